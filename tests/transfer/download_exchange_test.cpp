@@ -9,6 +9,7 @@
 #include <cryptopp/seed.h>
 
 #include "control_fixture.h"
+#include "support/zx_test.h"
 #include "platform/codepage.h"
 #include "platform/http.h"
 #include "transfer/download_exchange.h"
@@ -46,7 +47,7 @@ class DownloadExchange : public ControlFixture {
   std::int32_t download(const std::string& path, const std::string& userId = "user",
                         const std::string& sessionId = "session") {
     pointAt(peer().downloadUrl(path));
-    zxtest::writeFile(filePath_, "");  // the flow hands over a fresh, empty file
+    zx::test::writeFile(filePath_, "");  // the flow hands over a fresh, empty file
     return zx::downloadExchange(*control_, userId, sessionId, "1", "1");
   }
 };
@@ -128,16 +129,16 @@ TEST_F(DownloadExchange, BadBodiesShowTheirBoxes) {
                          kBroken, kNoData, kBroken,
                          "서버응답|서버에서 오류 응답을 보내왔습니다.\n다시 시도 하십시오.\n서버응답:[500] Internal Server Error",
                          "서버응답|서버에서 오류 응답을 보내왔습니다.\n다시 시도 하십시오.\n서버응답:[404] Not Found"}));
-  for (const auto& box : ui_->boxes()) EXPECT_EQ(box.owner, zx::platform::Owner::Control);
+  for (const auto& box : user->boxes()) EXPECT_EQ(box.owner, zx::platform::Owner::Control);
 }
 
 TEST_F(DownloadExchange, CancelKeepsTheLinesReadSoFar) {
   std::string document;
   for (int i = 0; i < 20000; ++i) document += "QUJDREVGQUJDREVG" + std::to_string(i) + "\n";
   peer().putDocument("long.txt", document);
-  ui_->press(zx::statusdlg::kTemplateId, zx::statusdlg::kCancelButton, zx::platform::ScriptedUi::When::Progress,
+  user->press(zx::statusdlg::kTemplateId, zx::statusdlg::kCancelButton, zx::platform::ScriptedUi::When::Progress,
              50000);
-  ui_->answerBox(mb::IDYES);
+  user->answerBox(mb::IDYES);
   EXPECT_EQ(download("/docs/long.txt?mode=lines"), -2);
   std::string stored = localFile();
   std::string whole;
@@ -150,23 +151,23 @@ TEST_F(DownloadExchange, CancelKeepsTheLinesReadSoFar) {
 
 TEST_F(DownloadExchange, AuthenticationAsksOnceAndRetriesWithTheForm) {
   peer().putDocument("doc.txt", "QUJD\nREVG\n");
-  ui_->answerPassword(std::nullopt);
+  user->answerPassword(std::nullopt);
   EXPECT_EQ(download("/docs/doc.txt?mode=lines&auth=1"), -1);
   EXPECT_TRUE(boxes().empty());
 
-  ui_->answerPassword(zx::platform::PasswordAnswer{true, "zorvax", "wrong"});
+  user->answerPassword(zx::platform::PasswordAnswer{true, "zorvax", "wrong"});
   EXPECT_EQ(download("/docs/doc.txt?mode=lines&auth=1"), -1);
   EXPECT_EQ(boxes(), std::vector<std::string>{
                          "서버응답|서버에서 오류 응답을 보내왔습니다.\n다시 시도 하십시오.\n서버응답:[401] Unauthorized"});
 
-  ui_->answerPassword(zx::platform::PasswordAnswer{true, "zorvax", "zorvax"});
+  user->answerPassword(zx::platform::PasswordAnswer{true, "zorvax", "zorvax"});
   EXPECT_EQ(download("/docs/doc.txt?mode=lines&auth=1"), 0);
   EXPECT_EQ(localFile(), "QUJDREVG");
   std::string retried = lastRequest();
   EXPECT_NE(retried.find("\r\nAuthorization: Basic em9ydmF4OnpvcnZheA==\r\n"), std::string::npos);
   EXPECT_TRUE(retried.ends_with("&version=3.2.0.1"));
   size_t prompts = 0;
-  for (const auto& record : ui_->records())
+  for (const auto& record : user->records())
     if (record.kind == "password") {
       ++prompts;
       EXPECT_EQ(record.owner, zx::platform::Owner::None);
@@ -213,7 +214,7 @@ TEST_F(DownloadExchange, BrokenConnectionsEndInTheExceptionBox) {
   EXPECT_GT(partial.size(), 0u);
   EXPECT_EQ(document.substr(0, 8), partial.substr(0, 8));
 
-  zxtest::writeFile(filePath_, "");
+  zx::test::writeFile(filePath_, "");
   EXPECT_EQ(download("/docs/big.txt?hang=1"), -1);
   EXPECT_EQ(localFile(), "");
 
@@ -231,7 +232,7 @@ TEST_F(DownloadExchange, BrokenConnectionsEndInTheExceptionBox) {
   EXPECT_EQ(shown[0].rfind(prefix + "The connection with the server was terminated abnormally", 0), 0u) << shown[0];
   EXPECT_EQ(shown[1].rfind(prefix + "The operation timed out", 0), 0u) << shown[1];
   EXPECT_EQ(shown[2].rfind(prefix + "A connection with the server could not be established", 0), 0u) << shown[3];
-  EXPECT_EQ(ui_->boxes()[0].flags, mb::MB_TASKMODAL);
+  EXPECT_EQ(user->boxes()[0].flags, mb::MB_TASKMODAL);
 }
 
 TEST_F(DownloadExchange, LocalFileThatCannotBeOpenedIsRemovedBeforeConnecting) {
